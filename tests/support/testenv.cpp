@@ -14,6 +14,7 @@ namespace testenv {
 
 namespace {
 QString rootPath;
+bool ownsRoot = false; // only the process that made the root removes it
 
 QHash<QString, ChildFn>& Children() {
     static QHash<QString, ChildFn> children;
@@ -40,6 +41,7 @@ void Isolate() {
         std::string tmpl = std::string(base && *base ? base : "/tmp") + "/qovra-test-XXXXXX";
         if (!::mkdtemp(tmpl.data())) std::abort();
         rootPath = QString::fromStdString(tmpl);
+        ownsRoot = true;
         ::setenv("QOVRA_TEST_ROOT", tmpl.c_str(), 1);
     }
     const auto set = [](const char* var, const QString& sub) {
@@ -59,7 +61,7 @@ void Isolate() {
 }
 
 void Cleanup() {
-    if (rootPath.isEmpty() || std::getenv("QOVRA_TEST_CHILD_OF")) return;
+    if (rootPath.isEmpty() || !ownsRoot) return;
     QDir(rootPath).removeRecursively();
 }
 
