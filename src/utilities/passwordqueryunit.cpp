@@ -1,5 +1,7 @@
 #include "utilities/passwordqueryunit.h"
 
+#include "utilities/msgdlgunit.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -16,7 +18,7 @@ constexpr int PasswordFormWidth = 220;
 
 bool RunQuery(const QString& caption, QString& text, int width, bool masked, int buttonWidth) {
     TPassForm form(caption, width, masked, buttonWidth);
-    const bool ok = form.exec() == TPassForm::ResultOK;
+    const bool ok = form.exec() == mrOk;
     text = ok ? form.EnteredText() : QString();
     return ok;
 }
@@ -33,16 +35,16 @@ TPassForm::TPassForm(const QString& caption, int width, bool masked, int buttonW
     const int clientWidth = this->width();
     const int clientHeight = this->height();
 
-    auto* ok = new QPushButton(QueryButtonCaption(2), this);
+    auto* ok = new QPushButton(MsgDlgButtonCaption(2), this);
     ok->setObjectName(QStringLiteral("OKButton"));
     ok->setGeometry(clientWidth - buttonWidth - 4, clientHeight - ButtonHeight - 4, buttonWidth,
                     ButtonHeight);
-    connect(ok, &QPushButton::clicked, this, [this] { done(ResultOK); });
+    connect(ok, &QPushButton::clicked, this, [this] { done(mrOk); });
 
-    auto* cancel = new QPushButton(QueryButtonCaption(3), this);
+    auto* cancel = new QPushButton(MsgDlgButtonCaption(3), this);
     cancel->setObjectName(QStringLiteral("CancelButton"));
     cancel->setGeometry(6, clientHeight - ButtonHeight - 6, buttonWidth, ButtonHeight);
-    connect(cancel, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    connect(cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     edit_ = new QLineEdit(this);
     edit_->setObjectName(QStringLiteral("PassEdit"));
@@ -76,10 +78,10 @@ bool TPassForm::HandleKey(const QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        done(ResultOK);
+        done(mrOk);
         return true;
     case Qt::Key_Escape:
-        done(ResultCancel);
+        done(mrCancel);
         return true;
     default:
         return false;
@@ -95,17 +97,6 @@ void TPassForm::CentreOnMainWindow() {
     else if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr)
         area = screen->availableGeometry();
     if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
-}
-
-QString QueryButtonCaption(int index) {
-    switch (index) {
-    case 2:
-        return QStringLiteral("OK");
-    case 3:
-        return QStringLiteral("Cancel");
-    default:
-        return QString();
-    }
 }
 
 bool InputQueryDialog(const QString& caption, QString& text, int width) {

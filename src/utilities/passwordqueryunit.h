@@ -10,14 +10,11 @@
 class QKeyEvent;
 class QLineEdit;
 
-// The form of both query boxes: an edit box over an OK button (modal result 1) and a Cancel button
-// (modal result 2). Enter and Escape pressed anywhere in the form end it with result 1 and 2.
+// The form of both query boxes: an edit box over an OK button (mrOk) and a Cancel button (mrCancel),
+// captioned from the message dialog's button table. Enter and Escape pressed anywhere in the form end it with result 1 and 2.
 class TPassForm : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int ResultOK = 1;
-    static constexpr int ResultCancel = 2;
-
     // A form of the given width (client pixels) and 100 pixels high, staying on top, with the
     // caption as its title. With masked the edit box shows "*" for every character. Object names:
     // "PassForm", its edit box "PassEdit", its buttons "OKButton" and "CancelButton".
@@ -35,10 +32,6 @@ private:
 
     QLineEdit* edit_ = nullptr;
 };
-
-// The caption of an entry of the message dialog's button table (2 "OK", 3 "Cancel"); empty for an
-// entry the query boxes do not use.
-QString QueryButtonCaption(int index);
 
 // Asks for a text in a box of the given width. True, with the entered text, when OK was chosen;
 // false, with text cleared, otherwise.

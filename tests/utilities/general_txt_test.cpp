@@ -2,6 +2,7 @@
 // two query boxes (real modal dialogs under the offscreen platform).
 
 #include "utilities/general_txt.h"
+#include "utilities/msgdlgunit.h"
 #include "utilities/passwordqueryunit.h"
 
 #include "utilities/converterror.h"
@@ -457,7 +458,7 @@ TEST(QueryDialogs, InputBoxIsBuiltToItsMeasures) {
         EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
         EXPECT_TRUE(edit->text().isEmpty());
         EXPECT_EQ(form.focusWidget(), edit);
-        form.done(TPassForm::ResultCancel);
+        form.done(mrCancel);
     });
     QString text;
     EXPECT_FALSE(InputQueryDialog(QStringLiteral("URL (http://radio/x.pls)"), text, 540));
@@ -527,8 +528,6 @@ TEST(QueryDialogs, OkEnterCancelAndEscapeGiveTheirResults) {
                 << ending.name;
         }
     }
-    EXPECT_EQ(QueryButtonCaption(2), QStringLiteral("OK"));
-    EXPECT_EQ(QueryButtonCaption(3), QStringLiteral("Cancel"));
 }
 
 } // namespace
