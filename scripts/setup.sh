@@ -4,6 +4,7 @@
 QOVRA_PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev libgl-dev libsqlite3-dev libcurl4-openssl-dev
+    zlib1g-dev libpng-dev libjpeg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
 )
