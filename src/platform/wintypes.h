@@ -68,3 +68,15 @@ inline constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 // Window messages the player exchanges inside the program.
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
+
+// Hit-test results of a window's non-client area (WM_NCHITTEST): what the point under the mouse
+// is, and so which border a borderless skinned window sizes by when it is dragged there.
+inline constexpr int HTCLIENT = 1;
+inline constexpr int HTLEFT = 10;
+inline constexpr int HTRIGHT = 11;
+inline constexpr int HTTOP = 12;
+inline constexpr int HTTOPLEFT = 13;
+inline constexpr int HTTOPRIGHT = 14;
+inline constexpr int HTBOTTOM = 15;
+inline constexpr int HTBOTTOMLEFT = 16;
+inline constexpr int HTBOTTOMRIGHT = 17;

@@ -335,7 +335,7 @@ const char* const DefaultMessageTexts[MessageTextCount] = {
     /* 327 */ "",
     /* 328 */ "Key Help",
     /* 329 */ "",
-    /* 330 */ "",
+    /* 330 */ "This function requires Direct-X version %s.%s or newer (You are using version %s.%s).\\nYou should probably update to the latest version of Direct-X.",
     /* 331 */ "The hex value next to the filter name represents the filter merit. In a case where multiple filters are found in one category, the filter with the highest merit value is the one that will be used (only if Format Play is disabled). With Format Play enabled, you can select which filter is used, ignoring the merit value.",
     /* 332 */ "The DirectVobSub filter is not currently installed. This component is required for displaying subtitles within %s.\\n\\nWould you like to run Install Center?",
     /* 333 */ "",

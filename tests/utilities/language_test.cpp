@@ -81,7 +81,7 @@ TEST(DefaultTexts, NumbersWithoutTextOrOutOfRangeAreEmpty) {
     for (int number : {-1, 133, 200}) EXPECT_TRUE(GetOsdText(number).isEmpty()) << "OSD " << number;
     int filled = 0;
     for (int n = 0; n < MessageTextCount; ++n) filled += GetMessageText(n).isEmpty() ? 0 : 1;
-    EXPECT_EQ(filled, 490);
+    EXPECT_EQ(filled, 491); // the listed texts, and 330 whose text the DirectX check quotes
     for (int n = 0; n < OsdTextCount; ++n) EXPECT_FALSE(GetOsdText(n).isEmpty()) << n;
 }
 
