@@ -1,5 +1,7 @@
 #include "utilities/pathfuncs.h"
 
+#include "app/qvfilelist.h"
+
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
@@ -180,6 +182,20 @@ void GetDroppedFiles(const QMimeData* drop, QStringList& list) {
     for (const QUrl& url : drop->urls())
         if (url.isLocalFile()) list << url.toLocalFile();
     list.sort(Qt::CaseInsensitive);
+}
+
+void AddFolderFilesToList(const QString& wildcardPath, TQVFileList& list) {
+    const qsizetype slash = wildcardPath.lastIndexOf(kSlash);
+    const QString folder = slash < 0 ? GetCurrentFolder() : wildcardPath.left(slash + 1);
+    for (const auto& entry : platform::FindFiles(wildcardPath))
+        if (entry.IsFile()) list.AddFile(folder + entry.name);
+}
+
+void AddFilesRecursive(const QString& folder, const QString& mask, TQVFileList& list) {
+    AddFolderFilesToList(folder + mask, list);
+    for (const auto& entry : platform::ListFolder(folder))
+        if (entry.IsDirectory() && !entry.IsLink())
+            AddFilesRecursive(folder + entry.name + kSlash, mask, list);
 }
 
 void ListFileBaseNames(const QString& folder, const QString& suffix, QStringList& list) {

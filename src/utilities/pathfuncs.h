@@ -16,6 +16,7 @@
 #include <QStringList>
 
 class QMimeData;
+class TQVFileList;
 
 // --- Path texts ---
 
@@ -74,6 +75,14 @@ QString GetCurrentFolder();
 // Clears list, adds the local path of every file or folder of a drop in its order, and sorts the
 // list (without case). Addresses that are not local files are left out.
 void GetDroppedFiles(const QMimeData* drop, QStringList& list);
+
+// Adds every file (not folder or device) matching the wildcard path (platform/files.h FindFiles) to
+// list by its full path with TQVFileList::AddFile, in the order the file system gives them.
+void AddFolderFilesToList(const QString& wildcardPath, TQVFileList& list);
+// Adds the files of folder + mask, then walks every sub-folder of folder (given with its trailing
+// "/") the same way, depth first. Linked folders are not entered, so a link to a parent folder
+// cannot make the walk endless.
+void AddFilesRecursive(const QString& folder, const QString& mask, TQVFileList& list);
 
 // Appends, for every file (not folder or device) matching folder + "*" + suffix, its name without
 // as many trailing characters as suffix has. The folder is given with its trailing "/"; suffixes

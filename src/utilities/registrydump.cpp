@@ -111,7 +111,6 @@ bool ExportRegistryKeyToFile(HKEY root, const QByteArray& subKey, const QString&
     for (const QByteArray& line : lines) text += line + "\r\n";
     // Written beside the old file and swapped in, so a failed write leaves the old file whole.
     QSaveFile file(fileName);
-    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) return false;
     if (file.write(text) != text.size()) {
         file.cancelWriting();
