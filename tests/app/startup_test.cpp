@@ -24,6 +24,9 @@ using namespace platform;
 
 namespace {
 
+using testenv::ReadFile;
+using testenv::WriteFile;
+
 QString QovraProgram() {
 #ifdef QOVRA_PROGRAM_DIR
     return QStringLiteral(QOVRA_PROGRAM_DIR "/qovra");
@@ -31,18 +34,6 @@ QString QovraProgram() {
     return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../src"))
         .absoluteFilePath(QStringLiteral("qovra"));
 #endif
-}
-
-void WriteFile(const QString& path, const QByteArray& text) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(text);
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Runs the event loop until done() or timeoutMs; returns done().

@@ -15,17 +15,12 @@ using namespace platform;
 
 namespace {
 
+using testenv::WriteFile;
+
 std::optional<Drive> FindDrive(const QList<Drive>& drives, const QString& root) {
     for (const Drive& drive : drives)
         if (drive.root == root) return drive;
     return std::nullopt;
-}
-
-void WriteFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 // A sysfs block-device tree and a volume-id folder of the test's own.

@@ -14,16 +14,8 @@ using namespace platform;
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(data);
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using testenv::ReadFile;
+using testenv::WriteFile;
 
 QStringList Names(const QList<FileEntry>& entries) {
     QStringList names;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QUuid>
@@ -22,11 +23,13 @@ QHash<QString, ChildFn>& Children() {
 }
 } // namespace
 
-QString Root() { return rootPath; }
+QString Root() {
+    return rootPath;
+}
 
 QString NewFolder(const QString& hint) {
-    const QString path =
-        rootPath + QLatin1Char('/') + hint + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const QString path = rootPath + QLatin1Char('/') + hint + QLatin1Char('-') +
+                         QUuid::createUuid().toString(QUuid::Id128).left(12);
     QDir().mkpath(path);
     return path + QLatin1Char('/');
 }
@@ -74,9 +77,11 @@ int RunChild(const QString& name, const QStringList& args, int timeoutMs) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QOVRA_TEST_CHILD_OF"), QString::number(QCoreApplication::applicationPid()));
+    env.insert(QStringLiteral("QOVRA_TEST_CHILD_OF"),
+               QString::number(QCoreApplication::applicationPid()));
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child=") + name} + args);
+    child.start(QCoreApplication::applicationFilePath(),
+                QStringList{QStringLiteral("--child=") + name} + args);
     if (!child.waitForStarted(10000)) return -1;
     if (!child.waitForFinished(timeoutMs)) {
         child.kill();

@@ -5,6 +5,7 @@
 // XDG_RUNTIME_DIR, TMPDIR and HOME point into it, and QT_QPA_PLATFORM is "offscreen". The root is
 // removed when the program ends.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,13 @@ QString Root();
 // A new empty folder under the root, with a trailing slash.
 QString NewFolder(const QString& hint = QStringLiteral("t"));
 
+// Writes a fixture file, making its folder first; a failure fails the running test.
+void WriteFile(const QString& path, const QByteArray& data = QByteArrayLiteral("x"));
+
+// The whole content of a file, or "<missing>" when it cannot be read (so a missing file never
+// passes for an empty one).
+QByteArray ReadFile(const QString& path);
+
 // Points the XDG variables, TMPDIR and HOME at a new root and sets the offscreen platform.
 // Called by the test and benchmark mains before anything else.
 void Isolate();
@@ -26,7 +34,8 @@ void Isolate();
 void Cleanup();
 
 // A child mode: the same test program started with "--child=<name> args..." runs the registered
-// function instead of the tests and exits with its result. Tests use it to run real second processes.
+// function instead of the tests and exits with its result. Tests use it to run real second
+// processes.
 using ChildFn = std::function<int(const QStringList& args)>;
 bool RegisterChild(const char* name, ChildFn fn);
 
@@ -43,5 +52,5 @@ bool DispatchChild(int argc, char** argv, int& exitCode);
 // Registers a child mode at static-initialisation time: QOVRA_TEST_CHILD(name) { ... return 0; }
 #define QOVRA_TEST_CHILD(name)                                                                     \
     static int qovraChild_##name(const QStringList& args);                                         \
-    static const bool qovraChildReg_##name = testenv::RegisterChild(#name, qovraChild_##name);      \
+    static const bool qovraChildReg_##name = testenv::RegisterChild(#name, qovraChild_##name);     \
     static int qovraChild_##name([[maybe_unused]] const QStringList& args)

@@ -13,11 +13,7 @@
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& data = "x") {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(data);
-}
+using testenv::WriteFile;
 
 // Sets the format lists to the built-in ones and restores the previous values afterwards.
 class MediaKinds : public ::testing::Test {

@@ -11,11 +11,7 @@
 
 namespace {
 
-void WriteFile(const QString& path) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write("x");
-}
+using testenv::WriteFile;
 
 QStringList Paths(const TQVFileList& list) {
     QStringList paths;

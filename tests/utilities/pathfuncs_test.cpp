@@ -16,16 +16,8 @@
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& data = "x") {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(data);
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using testenv::ReadFile;
+using testenv::WriteFile;
 
 bool Exists(const QString& path) {
     return QFileInfo::exists(path);

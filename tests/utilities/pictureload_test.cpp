@@ -14,16 +14,8 @@
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(data);
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testenv::ReadFile;
+using testenv::WriteFile;
 
 // A 7x5 picture of distinct colours, so that a mirrored, shifted or channel-swapped decode shows.
 QImage TestPicture(QImage::Format format = QImage::Format_RGB32) {

@@ -18,11 +18,7 @@
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
+using testenv::WriteFile;
 
 bool MachineHasOpticalDrive() {
     for (const platform::Drive& drive : platform::ListDrives())
