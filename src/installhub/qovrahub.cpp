@@ -1,5 +1,5 @@
-// The component install centre. Until its start-up lands, it opens its window and exits cleanly when
-// the window is closed or the process is asked to terminate.
+// The component install centre. Until its start-up lands, it opens its window and exits cleanly
+// when the window is closed or the process is asked to terminate.
 
 #include "platform/session.h"
 

@@ -292,8 +292,9 @@ void AddMessageFormCheckBox(TMessageFormW& form, const QString& caption, bool ch
 
 // --- Showing ---
 
-int ShowMessageFormHelp(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons,
-                        int helpContext, int left, int top, const QString& helpFile) {
+namespace {
+MessageDialogRequest MakeRequest(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons,
+                                 int helpContext, int left, int top, const QString& helpFile) {
     MessageDialogRequest request;
     request.text = text;
     request.kind = kind;
@@ -302,6 +303,14 @@ int ShowMessageFormHelp(const QString& text, TMsgDlgType kind, TMsgDlgButtons bu
     request.left = left;
     request.top = top;
     request.helpFile = helpFile;
+    return request;
+}
+} // namespace
+
+int ShowMessageFormHelp(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons,
+                        int helpContext, int left, int top, const QString& helpFile) {
+    MessageDialogRequest request =
+        MakeRequest(text, kind, buttons, helpContext, left, top, helpFile);
     return RunMessageForm(request);
 }
 
@@ -318,14 +327,8 @@ int ShowMessageFormAt(const QString& text, TMsgDlgType kind, TMsgDlgButtons butt
 int ShowMessageFormWithCheckAt(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons,
                                bool& checked, bool initial, const QString& checkCaption,
                                int helpContext, int left, int top, const QString& helpFile) {
-    MessageDialogRequest request;
-    request.text = text;
-    request.kind = kind;
-    request.buttons = buttons;
-    request.helpContext = helpContext;
-    request.left = left;
-    request.top = top;
-    request.helpFile = helpFile;
+    MessageDialogRequest request =
+        MakeRequest(text, kind, buttons, helpContext, left, top, helpFile);
     request.hasCheckBox = true;
     request.checkCaption = checkCaption;
     request.checked = initial;

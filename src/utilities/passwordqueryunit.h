@@ -10,8 +10,9 @@
 class QKeyEvent;
 class QLineEdit;
 
-// The form of both query boxes: an edit box over an OK button (mrOk) and a Cancel button (mrCancel),
-// captioned from the message dialog's button table. Enter and Escape pressed anywhere in the form end it with result 1 and 2.
+// The form of both query boxes: an edit box over an OK button (mrOk) and a Cancel button
+// (mrCancel), captioned from the message dialog's button table. Enter and Escape pressed anywhere
+// in the form end it with result 1 and 2.
 class TPassForm : public QDialog {
     Q_OBJECT
 public:
