@@ -5,6 +5,8 @@ QOVRA_PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev libgl-dev libsqlite3-dev libcurl4-openssl-dev
     zlib1g-dev libpng-dev libjpeg-dev
+    libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
+    gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
 )
