@@ -30,6 +30,8 @@ function(qovra_strict target)
     endif()
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
     target_precompile_headers(${target} PRIVATE ${QOVRA_PCH_HEADERS})
+    # Lets ccache cache sources compiled with the precompiled header.
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
 endfunction()
 
 # One static library per subsystem folder. Sources are the folder's .cpp files, except the
