@@ -4,6 +4,11 @@
 
 #include "app/functiontables.h"
 #include "app/settingvars.h"
+#include "audio/QvDSPFilter.h"
+#include "platform/graph/audiorenderer.h"
+#include "platform/graph/filterregistry.h"
+#include "platform/graph/videorenderer.h"
+#include "utilities/programpaths.h"
 
 #include <QScreen>
 
@@ -39,12 +44,26 @@ QString DefaultArchDecoders() {
 } // namespace
 
 void TMainForm::FormCreate() {
+    // The graph layer's own classes, then the filters published into the registry store with their
+    // stored merits applied: every graph of the process is built after this.
+    platform::graph::RegisterVideoRendererClasses();
+    platform::graph::RegisterAudioRendererClasses();
+    RegisterQvDSPFilter();
+    platform::graph::SyncFilterRegistry();
+
     // Defaults that depend on the system, for the newest system the settings know; stored values
     // override them.
     OPPriorityEx = 3;
     OPCMDefRenderer = 7;
     CustDVDVidRender = 6;
     OPWMVidRender = 6;
+
+    LoadResampler();
+    Amplify = std::make_unique<TQvAmplify>();
+    Equalizer = std::make_unique<TQvEqualizer>();
+    Equalizer->SetFFTSize(TQvFFTSize::fts2048);
+    DSPPluginList = std::make_unique<TqvDSPPluginList>();
+    DSPPluginList->SetDirectory(ProgramFolder + QStringLiteral("Plugins"));
 
     // The dispatch tables: slot n runs function n of the name tables.
     for (int i = 0; i < FnFunctionCount; ++i) FnMethods[i] = FnFunctions[i].Handler;

@@ -62,6 +62,7 @@ void TMainForm::FormClose() {
     closed_ = true;
     SaveSettings();
     MarkCleanShutdown();
+    FreeResampler();
 }
 
 void TMainForm::FormDestroy() {

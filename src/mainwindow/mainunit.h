@@ -5,6 +5,12 @@
 
 #include "app/functiontables.h"
 #include "app/qvfilelist.h"
+#include "audio/QvDSPTypes.h"
+#include "audio/dspAmplify.h"
+#include "audio/dspEqualizer.h"
+#include "audio/qvdsppluginrenderer.h"
+#include "audio/resampler.h"
+#include "platform/graph/interfaces.h"
 #include "platform/ipc.h"
 #include "platform/messages.h"
 
@@ -13,6 +19,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 class TMainForm : public QMainWindow, public platform::MessageTarget {
@@ -76,6 +83,41 @@ public:
     QStringList EditorDisplayList; // kept sorted
     QStringList ChapterNameHistory;
 
+    // --- audio DSP chain, graph-builder callback and resampler (playback/) ---
+    // The PCM callback of the DSP filter. Streaming thread, no lock of the window: they touch only
+    // the three DSP components below, which guard themselves. Each returns 0.
+    // Runs the amplifier, then the equalizer, over length bytes at buffer in place, then the
+    // plug-in list (room for capacity bytes), whose result becomes *newLength.
+    HRESULT ProcessPCMBuffer(BYTE* buffer, LONG length, LONG capacity, LONG* newLength,
+                             const TDSPStreamFormatRecord* format);
+    // Hands the new format to the plug-ins.
+    HRESULT PCMFormatChanged(const TDSPStreamFormatRecord* format);
+    // Flushes the plug-ins (the equalizer is flushed when a graph closes).
+    HRESULT PCMFlush();
+    // The graph-builder callback (graph-building thread): E_FAIL for a filter whose moniker's
+    // display name contains the part before "|" of an entry of FilterBlackList, letters compared
+    // without case; S_OK otherwise. Every created filter is accepted.
+    HRESULT SelectedFilter(const platform::graph::FilterMoniker& filter);
+    HRESULT CreatedFilter(const platform::graph::FilterPtr& filter);
+    // Makes the window the PCM callback of a DSP filter and sets its switches: stream switching
+    // on, hide single stream off, reconnect output on, stop unselected source on. Nothing for a
+    // null object or one that is no DSP filter.
+    void SetDspFilterCallback(const std::shared_ptr<platform::graph::IUnknown>& dspFilter);
+    // Starts the built-in resampler and makes its context (ResamplerHandle and ResamplerMainContext
+    // non-zero); nothing when it runs already. FreeResampler undoes it; nothing when not loaded.
+    void LoadResampler();
+    void FreeResampler();
+    // The window in its two service roles, as counted objects the graph layer holds (the DSP
+    // filter's callback, the site of a graph). They forward to the methods above while the window
+    // lives; afterwards they answer without touching it (0, S_OK). Made on first use.
+    std::shared_ptr<IQvDSPFilterPCMCallBack> PCMCallBack();
+    std::shared_ptr<platform::graph::IAMGraphBuilderCallback> GraphBuilderCallBack();
+
+    // The DSP chain of the PCM callback, made by FormCreate.
+    std::unique_ptr<TQvAmplify> Amplify;
+    std::unique_ptr<TQvEqualizer> Equalizer;
+    std::unique_ptr<TqvDSPPluginList> DSPPluginList;
+
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -86,10 +128,18 @@ private:
     bool shown_ = false;
     bool closed_ = false;
     bool destroyed_ = false;
+    struct TServiceCallBacks; // playback/mainunit_dsp.cpp; lets go of the window when destroyed
+    std::shared_ptr<TServiceCallBacks> serviceCallBacks_;
 };
 
 // The one main window of the process; null before it is created and after it is destroyed.
 extern TMainForm* MainForm;
+
+// The built-in picture resampler while the main window has it loaded (GUI thread): the handle is
+// non-zero and the context, when one was made, not null. The drawing code resamples through the
+// context when it is not null; the icon resampler thread tests the handle.
+extern std::uintptr_t ResamplerHandle;
+extern ResamplerContext ResamplerMainContext;
 
 // The entry of the media open now; made by FormCreate, freed by FormDestroy.
 extern TQVFileClass* CurrentEntry;

@@ -1,6 +1,7 @@
 // Element factories as filters, mirrored into a real registry store.
 
 #include "platform/graph/filterregistry.h"
+#include "platform/graph/interfaces.h"
 #include "platform/registry.h"
 
 #include "testenv.h"
@@ -155,3 +156,10 @@ TEST_F(GraphFilterRegistry, DedicatedMp3DecoderOutranksLibavOnATie) {
 }
 
 } // namespace
+
+TEST_F(GraphFilterRegistry, DisplayNameIsTheLegacyCategoryMonikerOfTheClass) {
+    const platform::graph::CLSID clsid = platform::graph::FactoryClsid(QStringLiteral("vorbisdec"));
+    EXPECT_EQ(platform::graph::FilterDisplayName(clsid),
+              QStringLiteral("@device:sw:{083863F1-70DE-11D0-BD40-00A0C911CE86}\\") +
+                  platform::graph::GuidToText(clsid));
+}

@@ -1,6 +1,7 @@
 // Element factories as filters, and their mirror in the registry store.
 
 #include "platform/graph/filterregistry.h"
+#include "platform/graph/interfaces.h"
 
 #include "platform/registry.h"
 
@@ -137,6 +138,11 @@ DWORD DefaultMerit(const QString& factoryName) {
 QByteArray FilterInstanceKey(const CLSID& clsid) {
     return QByteArrayLiteral("CLSID\\{083863F1-70DE-11d0-BD40-00A0C911CE86}\\Instance\\") +
            GuidToText(clsid).toUtf8();
+}
+
+QString FilterDisplayName(const CLSID& clsid) {
+    return QStringLiteral("@device:sw:") + GuidToText(CLSID_LegacyAmFilterCategory) +
+           QLatin1Char('\\') + GuidToText(clsid);
 }
 
 QList<FilterInfo> EnumerateFilters() {

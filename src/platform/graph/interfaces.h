@@ -45,6 +45,7 @@ inline constexpr HRESULT VFW_E_NOT_STOPPED = static_cast<HRESULT>(0x80040224u);
 inline constexpr HRESULT VFW_E_WRONG_STATE = static_cast<HRESULT>(0x80040227u);
 inline constexpr HRESULT VFW_E_TYPE_NOT_ACCEPTED = static_cast<HRESULT>(0x8004022Au);
 inline constexpr HRESULT VFW_S_DUPLICATE_NAME = static_cast<HRESULT>(0x0004022Du);
+inline constexpr HRESULT VFW_E_DUPLICATE_NAME = static_cast<HRESULT>(0x8004022Eu);
 inline constexpr HRESULT VFW_S_STATE_INTERMEDIATE = static_cast<HRESULT>(0x00040237u);
 inline constexpr HRESULT VFW_E_UNKNOWN_FILE_TYPE = static_cast<HRESULT>(0x80040240u);
 inline constexpr HRESULT VFW_E_CANNOT_LOAD_SOURCE_FILTER = static_cast<HRESULT>(0x80040241u);
@@ -205,7 +206,13 @@ struct FilterMoniker {
     CLSID clsid;
     QString friendlyName;
     QString factoryName; // the element factory behind it
+    // The moniker's display name, as the options dialogs store it in the black list:
+    // "@device:sw:{083863F1-70DE-11D0-BD40-00A0C911CE86}\{clsid}" (FilterDisplayName).
+    QString displayName;
 };
+
+// The display name of a filter of the legacy filter category, as above.
+QString FilterDisplayName(const CLSID& clsid);
 
 // Lets the application refuse filters during Connect, Render and RenderFile (the black list).
 class IAMGraphBuilderCallback : public virtual IUnknown {
