@@ -1,34 +1,20 @@
 #pragma once
-// The publisher's side of signed lines, for tests: RSA keys made with the project's own big
-// integers, lines signed in the form that RsaDecrypt undoes, and the 64-character text alphabet.
+// Signed component lists for the install centre's tests, on the shared test signer.
 
-#include "utilities/BigInt.h"
+#include "testsigner.h"
 
 #include <QByteArray>
 #include <QList>
 
-#include <cstdint>
-
 namespace hubtest {
 
-struct TestKey {
-    TBigInt modulus, publicExponent, privateExponent;
-    QByteArray modulusText, exponentText; // the build-constant form in the text alphabet
-};
-
-// A key of two primes of primeBits bits each (the modulus has 2 × primeBits bits), public exponent
-// 65537, found deterministically from seed. 508-bit primes give the build's 1016-bit modulus.
-TestKey MakeKey(std::uint64_t seed, int primeBits = 508);
+using testsigner::BytesToText64;
+using testsigner::MakeKey;
+using testsigner::SignLine;
+using testsigner::TestKey;
 
 // The key every test of the install centre shares (made once per process).
 const TestKey& SharedKey();
-
-// Writes bytes in the 64-character alphabet (6 bits per character, the last group padded with
-// zero bits that the decoder drops).
-QByteArray BytesToText64(const QByteArray& bytes);
-
-// One signed line: "111" and the message bits in blocks, each raised to the private exponent.
-QByteArray SignLine(const QByteArray& message, const TestKey& key);
 
 // A server file: the signed marker line, then each plain line signed, joined with lineBreak.
 QByteArray SignList(const QList<QByteArray>& plainLines, const TestKey& key,

@@ -5,6 +5,8 @@
 #include "utilities/BigInt.h"
 #include "utilities/BigIntRSA.h"
 
+#include "testsigner.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -49,23 +51,7 @@ TBigInt Big(i128 value) {
     return Dec(DecOf(value));
 }
 
-// Writes bytes in the 64-character alphabet: 6 bits per character, the last group filled with zero
-// bits (fewer than 8, so the decoder drops them).
-QByteArray BytesToText64(const QByteArray& bytes) {
-    QByteArray text;
-    std::uint32_t pending = 0;
-    int pendingBits = 0;
-    for (const char c : bytes) {
-        pending = (pending << 8) | static_cast<unsigned char>(c);
-        pendingBits += 8;
-        while (pendingBits >= 6) {
-            pendingBits -= 6;
-            text.append(Alphabet[(pending >> pendingBits) & 63]);
-        }
-    }
-    if (pendingBits > 0) text.append(Alphabet[(pending << (6 - pendingBits)) & 63]);
-    return text;
-}
+using testsigner::BytesToText64;
 
 QByteArray Bytes(std::initializer_list<int> values) {
     QByteArray bytes;
@@ -465,91 +451,9 @@ TEST(BigIntModInverse, FindsTheInverseOrZero) {
 
 // --- RSA: keys, signing and the check of signed lines ---
 
-const int SmallPrimes[] = {3,  5,  7,  11, 13, 17, 19, 23, 29, 31,  37,  41,  43,  47,  53,
-                           59, 61, 67, 71, 73, 79, 83, 89, 97, 101, 103, 107, 109, 113, 127};
-
-bool IsProbablePrime(const TBigInt& candidate, std::mt19937_64& random) {
-    for (const int p : SmallPrimes) {
-        TBigInt copy = candidate;
-        if (BigIntDivideByWord(copy, std::uint32_t(p)) == 0) return false;
-    }
-    // candidate − 1 = d · 2^s with d odd
-    const TBigInt less = BigIntSubtract(candidate, Big(1));
-    QByteArray bits = BigIntToBitText(less);
-    int s = 0;
-    while (bits.endsWith('0')) {
-        bits.chop(1);
-        ++s;
-    }
-    const TBigInt d = BitTextToBigInt(bits);
-    const int size = int(BigIntToBitText(candidate).size());
-    for (int round = 0; round < 24; ++round) {
-        const TBigInt a = BigIntAdd(
-            BigIntMod(RandomBig(random, size + 8), BigIntSubtract(candidate, Big(3))), Big(2));
-        TBigInt x = BigIntPowMod(a, d, candidate);
-        if (DecOf(x) == "1" || BigIntCompareMagnitude(x, less) == 0) continue;
-        bool witness = true;
-        for (int i = 1; i < s && witness; ++i) {
-            x = BigIntMulMod(x, x, candidate);
-            if (BigIntCompareMagnitude(x, less) == 0) witness = false;
-        }
-        if (witness) return false;
-    }
-    return true;
-}
-
-// A random prime of exactly bits bits whose two top bits are set, so the product of two has 2·bits.
-TBigInt RandomPrime(std::mt19937_64& random, int bits) {
-    for (;;) {
-        TBigInt candidate = RandomBig(random, bits);
-        candidate.digits[0] |= 1;
-        const int top = bits - 31 * (int(candidate.digits.size()) - 1);
-        candidate.digits.back() |= 1u << (top - 2);
-        if (IsProbablePrime(candidate, random)) return candidate;
-    }
-}
-
-struct RsaKey {
-    TBigInt modulus, publicExponent, privateExponent;
-    QByteArray modulusText, exponentText; // the build-constant form in the text alphabet
-};
-
-RsaKey MakeKey(std::mt19937_64& random, int primeBits) {
-    const TBigInt e = Big(65537);
-    for (;;) {
-        const TBigInt p = RandomPrime(random, primeBits), q = RandomPrime(random, primeBits);
-        if (BigIntCompareMagnitude(p, q) == 0) continue;
-        const TBigInt phi = BigIntMultiply(BigIntSubtract(p, Big(1)), BigIntSubtract(q, Big(1)));
-        const TBigInt d = BigIntModInverse(e, phi);
-        if (IsZero(d)) continue;
-        RsaKey key;
-        key.modulus = BigIntMultiply(p, q);
-        key.publicExponent = e;
-        key.privateExponent = d;
-        key.modulusText = BytesToText64(BitTextToBytes(BigIntToBitText(key.modulus)));
-        key.exponentText = BytesToText64(BitTextToBytes(BigIntToBitText(e)));
-        return key;
-    }
-}
-
-// The publisher's side: "111" and the message bits, padded in front to blocks of m − 1 bits; each
-// block raised to the private exponent and written with m bits; the whole in the text alphabet.
-QByteArray SignLine(const QByteArray& message, const RsaKey& key) {
-    const qsizetype m = BigIntToBitText(key.modulus).size();
-    QByteArray plain = "111";
-    for (const char c : message)
-        for (int bit = 7; bit >= 0; --bit)
-            plain.append(((static_cast<unsigned char>(c) >> bit) & 1) ? '1' : '0');
-    plain.prepend(QByteArray(((m - 1) - plain.size() % (m - 1)) % (m - 1), '0'));
-    QByteArray cipher;
-    for (qsizetype at = 0; at < plain.size(); at += m - 1) {
-        const TBigInt block = BitTextToBigInt(plain.mid(at, m - 1));
-        const QByteArray bits =
-            BigIntToBitText(BigIntPowMod(block, key.privateExponent, key.modulus));
-        cipher += QByteArray(m - bits.size(), '0') + bits;
-    }
-    return BytesToText64(BitTextToBytes(cipher));
-}
+using testsigner::MakeKey;
+using testsigner::SignLine;
+using RsaKey = testsigner::TestKey;
 
 // What the callers do with a line: key texts and line through Text64ToBytes, then RsaDecrypt.
 QByteArray Recover(const QByteArray& line, const RsaKey& key) {
@@ -561,10 +465,9 @@ QByteArray Recover(const QByteArray& line, const RsaKey& key) {
 class RsaDecryptTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::mt19937_64 random(0x5EED1125);
-        key_ = new RsaKey(MakeKey(random, 508));
-        otherKey_ = new RsaKey(MakeKey(random, 508));
-        smallKey_ = new RsaKey(MakeKey(random, 40));
+        key_ = new RsaKey(MakeKey(0x5EED1125, 508));
+        otherKey_ = new RsaKey(MakeKey(0x5EED1126, 508));
+        smallKey_ = new RsaKey(MakeKey(0x5EED1127, 40));
     }
     static void TearDownTestSuite() {
         delete key_;
