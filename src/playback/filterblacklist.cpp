@@ -1,12 +1,12 @@
 #include "playback/filterblacklist.h"
 
+#include "platform/graph/interfaces.h"
+
 using platform::graph::CLSID;
 
 QByteArray FilterMonikerDisplayName(const CLSID& clsid) {
     if (clsid == platform::graph::GUID_NULL) return QByteArray();
-    return QByteArrayLiteral("@device:sw:") +
-           platform::graph::GuidToText(platform::graph::CLSID_LegacyAmFilterCategory).toLatin1() +
-           '\\' + platform::graph::GuidToText(clsid).toLatin1();
+    return platform::graph::FilterDisplayName(clsid).toLatin1();
 }
 
 HRESULT SelectedFilterVerdict(const QByteArray& displayName, const QList<QByteArray>& blackList) {
