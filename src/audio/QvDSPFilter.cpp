@@ -1,5 +1,6 @@
 #include "audio/QvDSPFilter.h"
 
+#include "audio/QvDSPStreamNames.h"
 #include "platform/graph/filtergraph.h"
 
 #include <algorithm>
@@ -151,6 +152,37 @@ QString TQvDSPFilter::InputName(int index) const {
     if (index >= 0 && index < names_.size() && !names_[index].Name.isEmpty())
         return names_[index].Name;
     return QStringLiteral("Audio Track %1").arg(index + 1);
+}
+
+void TQvDSPFilter::CollectStreamNames() {
+    QList<TStreamNameEntry> names;
+    int defaultStream = -1;
+    FILTER_INFO info;
+    QueryFilterInfo(&info);
+    QList<FilterPtr> filters;
+    if (info.pGraph && SUCCEEDED(info.pGraph->EnumFilters(&filters))) {
+        // The splitter's own list names the streams; another DSP filter's list is no source.
+        for (const FilterPtr& filter : filters) {
+            auto streams = QueryInterface<IAMStreamSelect>(filter);
+            if (!streams || QueryInterface<IQvDSPFilterControl>(filter)) continue;
+            CollectStreamSelectNames(*streams, &names);
+            if (!names.isEmpty()) break;
+        }
+        // Else the ".mss" file beside the medium of the first file source.
+        if (names.isEmpty()) {
+            for (const FilterPtr& filter : filters) {
+                auto source = QueryInterface<IFileSourceFilter>(filter);
+                if (!source) continue;
+                QString file;
+                if (SUCCEEDED(source->GetCurFile(&file, nullptr)))
+                    CollectMssNames(file, ThreadLocaleLanguage(), &names, &defaultStream);
+                break;
+            }
+        }
+    }
+    std::lock_guard<std::recursive_mutex> lock(FilterLock());
+    names_ = names;
+    if (defaultStream >= 0) defaultStream_ = defaultStream;
 }
 
 bool TQvDSPFilter::GraphHasDvdNavigator() const {
@@ -403,6 +435,7 @@ HRESULT TQvDSPFilter::CheckConnect(PIN_DIRECTION direction, TBCTransformFilter* 
 void TQvDSPFilter::CompleteConnect(PIN_DIRECTION direction, int input) {
     (void)input;
     bool addInput = false;
+    bool collectNames = false;
     {
         std::lock_guard<std::recursive_mutex> lock(FilterLock());
         // The default stream a name source chose is selected before any data flows.
@@ -414,6 +447,7 @@ void TQvDSPFilter::CompleteConnect(PIN_DIRECTION direction, int input) {
         if (direction == PINDIR_OUTPUT && streamSwitching_ && !namesCollected_) {
             namesCollected_ = true;
             switchPending_ = true;
+            collectNames = true;
         }
         addInput =
             direction == PINDIR_INPUT && streamSwitching_ && ConnectedInputCount() == InputCount();
@@ -422,6 +456,7 @@ void TQvDSPFilter::CompleteConnect(PIN_DIRECTION direction, int input) {
             firstTimeStampPending_ = true;
         }
     }
+    if (collectNames) CollectStreamNames();
     if (direction == PINDIR_OUTPUT && IsInputConnected(0)) SetupPCMHistory();
     // A free input always waits for the next stream.
     if (addInput) AddInput();

@@ -202,6 +202,9 @@ private:
     HRESULT StorePCMHistory(const BYTE* buffer, std::int64_t length);
     void StoreBlock(const BYTE* buffer, std::int64_t length);
     bool LocateHistory(REFERENCE_TIME time, std::int64_t* offset, std::int64_t* size) const;
+    // Names the streams once per graph: from the splitter's stream list, else from the ".mss"
+    // file beside the medium. Calls into other filters, so it runs without the filter lock.
+    void CollectStreamNames();
 
     // Guarded by the filter lock.
     std::shared_ptr<IQvDSPFilterPCMCallBack> callback_;

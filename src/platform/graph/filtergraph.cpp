@@ -18,7 +18,15 @@ namespace platform::graph {
 
 namespace {
 
-enum class Kind { Graph, SystemClock, FileSource, Element, AudioRenderer, VideoRenderer };
+enum class Kind {
+    Graph,
+    SystemClock,
+    FileSource,
+    UrlSource,
+    Element,
+    AudioRenderer,
+    VideoRenderer
+};
 
 // The platform classes that have a counterpart here; any other class id is "not registered".
 struct PlatformClass {
@@ -31,6 +39,7 @@ const PlatformClass kPlatformClasses[] = {
     {CLSID_FilterGraph, Kind::Graph, nullptr, "Filter Graph"},
     {CLSID_SystemClock, Kind::SystemClock, nullptr, "System Clock"},
     {CLSID_AsyncReader, Kind::FileSource, nullptr, "File Source (Async.)"},
+    {CLSID_URLReader, Kind::UrlSource, nullptr, "File Source (URL)"},
     {CLSID_AviSplitter, Kind::Element, "avidemux", "AVI Splitter"},
     {CLSID_MPEG1Splitter, Kind::Element, "mpegpsdemux", "MPEG-I Stream Splitter"},
     {CLSID_WAVEParser, Kind::Element, "wavparse", "Wave Parser"},
@@ -92,6 +101,10 @@ HRESULT CreatePlatformClass(const PlatformClass& row, std::shared_ptr<IUnknown>*
     }
     case Kind::FileSource:
         *object = std::make_shared<FileSourceFilter>(row.clsid);
+        return S_OK;
+    case Kind::UrlSource:
+        if (!UrlSourceFilter::Available()) return REGDB_E_CLASSNOTREG; // no HTTP source element
+        *object = std::make_shared<UrlSourceFilter>(row.clsid);
         return S_OK;
     case Kind::Element: {
         const ElementFilterPtr filter = CreateFactoryFilter(

@@ -682,13 +682,23 @@ HRESULT FilterGraphManager::AddSourceFilter(const QString& fileName, const QStri
     filter->reset();
     QString path = fileName;
     const QUrl url(fileName);
-    if (url.isLocalFile()) {
-        path = url.toLocalFile();
-    } else if (fileName.contains(QLatin1String("://"))) {
-        return VFW_E_CANNOT_LOAD_SOURCE_FILTER; // network sources have no filter here yet
+    ElementFilterPtr source;
+    HRESULT hr = S_OK;
+    if (UrlSourceFilter::Handles(fileName)) {
+        if (!UrlSourceFilter::Available()) return VFW_E_CANNOT_LOAD_SOURCE_FILTER;
+        auto reader = std::make_shared<UrlSourceFilter>(CLSID_URLReader);
+        hr = reader->Load(fileName, nullptr);
+        source = reader;
+    } else {
+        if (url.isLocalFile()) {
+            path = url.toLocalFile();
+        } else if (fileName.contains(QLatin1String("://"))) {
+            return VFW_E_CANNOT_LOAD_SOURCE_FILTER; // no source reads this kind of address
+        }
+        auto reader = std::make_shared<FileSourceFilter>(CLSID_AsyncReader);
+        hr = reader->Load(path, nullptr);
+        source = reader;
     }
-    auto source = std::make_shared<FileSourceFilter>(CLSID_AsyncReader);
-    HRESULT hr = source->Load(path, nullptr);
     if (FAILED(hr)) return hr;
     hr = AddFilter(source, filterName.isEmpty() ? fileName : filterName);
     if (FAILED(hr)) return hr;

@@ -1,4 +1,4 @@
-// The file source and the splitter.
+// The file source, the URL source and the splitter.
 
 #include "platform/graph/sourcefilter.h"
 
@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <gst/base/gsttypefindhelper.h>
 #include <gst/gst.h>
@@ -91,6 +92,53 @@ GstElement* NewSourceBin() {
     GstPad* ghost = gst_ghost_pad_new_no_target("src", GST_PAD_SRC);
     gst_element_add_pad(bin, ghost);
     return bin;
+}
+
+constexpr const char* kHttpSource = "souphttpsrc";
+// How long Load waits for a server's first bytes.
+constexpr GstClockTime kFetchLimit = 30 * GST_SECOND;
+
+// Reads the first bytes of url in a pipeline of its own and finds their type.
+HRESULT FindUrlType(const QByteArray& url, GstCaps** type) {
+    *type = nullptr;
+    GstElement* source = gst_element_factory_make(kHttpSource, nullptr);
+    GstElement* typefind = gst_element_factory_make("typefind", nullptr);
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    if (!source || !typefind || !sink) {
+        for (GstElement* element : {source, typefind, sink}) {
+            if (element) gst_object_unref(gst_object_ref_sink(element));
+        }
+        return E_FAIL;
+    }
+    g_object_set(source, "location", url.constData(), nullptr);
+    GstElement* pipeline = gst_pipeline_new(nullptr);
+    gst_bin_add_many(GST_BIN(pipeline), source, typefind, sink, nullptr);
+    gst_element_link_many(source, typefind, sink, nullptr);
+    const bool started =
+        gst_element_set_state(pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* message = gst_bus_timed_pop_filtered(
+        bus, started ? kFetchLimit : 0, GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
+    HRESULT hr = E_FAIL;
+    if (message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        GError* error = nullptr;
+        gst_message_parse_error(message, &error, nullptr);
+        if (g_error_matches(error, GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND))
+            hr = kFileNotFound;
+        else if (g_error_matches(error, GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_AUTHORIZED))
+            hr = kAccessDenied;
+        else if (g_error_matches(error, GST_STREAM_ERROR, GST_STREAM_ERROR_TYPE_NOT_FOUND))
+            hr = VFW_E_UNKNOWN_FILE_TYPE;
+        g_clear_error(&error);
+    } else if (message) {
+        g_object_get(typefind, "caps", type, nullptr);
+        hr = *type ? S_OK : VFW_E_UNKNOWN_FILE_TYPE;
+    }
+    if (message) gst_message_unref(message);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return hr;
 }
 
 GstElement* NewSplitterBin(GstElement* demuxer) {
@@ -185,6 +233,72 @@ HRESULT FileSourceFilter::GetCurFile(QString* fileName, AM_MEDIA_TYPE* mediaType
 }
 
 GstCaps* FileSourceFilter::PinCaps(const ElementPin&) const {
+    return type_ ? gst_caps_ref(type_) : gst_caps_new_empty();
+}
+
+// --- UrlSourceFilter ---
+
+UrlSourceFilter::UrlSourceFilter(const CLSID& clsid)
+    : ElementFilter(NewSourceBin(), clsid, QStringLiteral("File Source (URL)")) {}
+
+UrlSourceFilter::~UrlSourceFilter() {
+    if (type_) gst_caps_unref(type_);
+}
+
+bool UrlSourceFilter::Available() {
+    if (!EnsureGStreamer()) return false;
+    GstElementFactory* factory = gst_element_factory_find(kHttpSource);
+    if (!factory) return false;
+    gst_object_unref(factory);
+    return true;
+}
+
+bool UrlSourceFilter::Handles(const QString& name) {
+    const QString scheme = QUrl(name).scheme();
+    return name.contains(QLatin1String("://")) &&
+           (scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ||
+            scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0);
+}
+
+HRESULT UrlSourceFilter::Load(const QString& url, const AM_MEDIA_TYPE*) {
+    if (reader_) return E_UNEXPECTED; // one address per source, as with files
+    if (!Handles(url) || !QUrl(url).isValid()) return E_INVALIDARG;
+    if (!Available()) return VFW_E_CANNOT_LOAD_SOURCE_FILTER;
+    const QByteArray location = QUrl(url).toEncoded();
+    GstCaps* caps = nullptr;
+    const HRESULT hr = FindUrlType(location, &caps);
+    if (FAILED(hr)) return hr;
+    GstElement* reader = gst_element_factory_make(kHttpSource, nullptr);
+    if (!reader) {
+        gst_caps_unref(caps);
+        return E_FAIL;
+    }
+    g_object_set(reader, "location", location.constData(), nullptr);
+    gst_bin_add(GST_BIN(Element()), reader);
+    GstPad* target = gst_element_get_static_pad(reader, "src");
+    GstPad* ghost = gst_element_get_static_pad(Element(), "src");
+    gst_ghost_pad_set_target(GST_GHOST_PAD(ghost), target);
+    gst_object_unref(ghost);
+    gst_object_unref(target);
+    reader_ = reader;
+    url_ = url;
+    type_ = caps;
+    return S_OK;
+}
+
+HRESULT UrlSourceFilter::GetCurFile(QString* url, AM_MEDIA_TYPE* mediaType) {
+    if (!url) return E_POINTER;
+    if (!reader_) return E_FAIL;
+    *url = url_;
+    if (mediaType) {
+        AM_MEDIA_TYPE type;
+        if (!MediaTypeOfCaps(type_, &type)) type.majortype = MEDIATYPE_Stream;
+        *mediaType = type;
+    }
+    return S_OK;
+}
+
+GstCaps* UrlSourceFilter::PinCaps(const ElementPin&) const {
     return type_ ? gst_caps_ref(type_) : gst_caps_new_empty();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The filters that start a graph: the file source (a local file, its type found from its first
-// bytes) and the splitter around a GStreamer demuxer, with stream selection, chapters and tags.
+// bytes), the URL source (an http:// or https:// address, its type found the same way) and the
+// splitter around a GStreamer demuxer, with stream selection, chapters and tags.
 
 #include "platform/graph/elementfilter.h"
 
@@ -34,6 +35,32 @@ public:
 private:
     GstElement* reader_ = nullptr; // inside the bin, owned by it
     QString fileName_;
+    GstCaps* type_ = nullptr; // the container type found at Load, owned
+};
+
+// The URL source: an http:// or https:// address read through GStreamer's HTTP source, one output
+// pin "Output" whose type is the stream's container type, found at Load from the first bytes the
+// server sends. Load fails with the Win32 "file not found" HRESULT when the server answers "not
+// found", "access denied" when it refuses, VFW_E_UNKNOWN_FILE_TYPE for bytes no type finder knows
+// and E_FAIL for any other failure to fetch.
+class UrlSourceFilter final : public ElementFilter, public IFileSourceFilter {
+public:
+    explicit UrlSourceFilter(const CLSID& clsid);
+    ~UrlSourceFilter() override;
+
+    // Whether this system can read such addresses (its HTTP source element is installed).
+    static bool Available();
+    // Whether the name is an address this source reads (http:// or https://).
+    static bool Handles(const QString& name);
+
+    HRESULT Load(const QString& url, const AM_MEDIA_TYPE* mediaType) override;
+    HRESULT GetCurFile(QString* url, AM_MEDIA_TYPE* mediaType) override;
+
+    GstCaps* PinCaps(const ElementPin& pin) const override;
+
+private:
+    GstElement* reader_ = nullptr; // inside the bin, owned by it
+    QString url_;
     GstCaps* type_ = nullptr; // the container type found at Load, owned
 };
 
