@@ -163,6 +163,27 @@ FileSourceFilter::~FileSourceFilter() {
     if (type_) gst_caps_unref(type_);
 }
 
+namespace {
+
+// Puts a reader element into a source's bin, behind the bin's "src" ghost pad.
+void AttachReader(GstElement* bin, GstElement* reader) {
+    gst_bin_add(GST_BIN(bin), reader);
+    GstPad* target = gst_element_get_static_pad(reader, "src");
+    GstPad* ghost = gst_element_get_static_pad(bin, "src");
+    gst_ghost_pad_set_target(GST_GHOST_PAD(ghost), target);
+    gst_object_unref(ghost);
+    gst_object_unref(target);
+}
+
+// The type found in the data, or a plain byte stream when the table has none for it.
+void StreamMediaType(GstCaps* caps, AM_MEDIA_TYPE* mediaType) {
+    AM_MEDIA_TYPE type;
+    if (!MediaTypeOfCaps(caps, &type)) type.majortype = MEDIATYPE_Stream;
+    *mediaType = type;
+}
+
+} // namespace
+
 HRESULT FileSourceFilter::Load(const QString& fileName, const AM_MEDIA_TYPE*) {
     if (reader_) return E_UNEXPECTED; // one file per source, as on Windows
     QFile file(fileName);
@@ -208,12 +229,7 @@ HRESULT FileSourceFilter::Load(const QString& fileName, const AM_MEDIA_TYPE*) {
         return E_FAIL;
     }
     g_object_set(reader, "location", QFile::encodeName(fileName).constData(), nullptr);
-    gst_bin_add(GST_BIN(Element()), reader);
-    GstPad* target = gst_element_get_static_pad(reader, "src");
-    GstPad* ghost = gst_element_get_static_pad(Element(), "src");
-    gst_ghost_pad_set_target(GST_GHOST_PAD(ghost), target);
-    gst_object_unref(ghost);
-    gst_object_unref(target);
+    AttachReader(Element(), reader);
     reader_ = reader;
     fileName_ = fileName;
     type_ = caps;
@@ -224,11 +240,7 @@ HRESULT FileSourceFilter::GetCurFile(QString* fileName, AM_MEDIA_TYPE* mediaType
     if (!fileName) return E_POINTER;
     if (!reader_) return E_FAIL;
     *fileName = fileName_;
-    if (mediaType) {
-        AM_MEDIA_TYPE type;
-        if (!MediaTypeOfCaps(type_, &type)) type.majortype = MEDIATYPE_Stream;
-        *mediaType = type;
-    }
+    if (mediaType) StreamMediaType(type_, mediaType);
     return S_OK;
 }
 
@@ -274,12 +286,7 @@ HRESULT UrlSourceFilter::Load(const QString& url, const AM_MEDIA_TYPE*) {
         return E_FAIL;
     }
     g_object_set(reader, "location", location.constData(), nullptr);
-    gst_bin_add(GST_BIN(Element()), reader);
-    GstPad* target = gst_element_get_static_pad(reader, "src");
-    GstPad* ghost = gst_element_get_static_pad(Element(), "src");
-    gst_ghost_pad_set_target(GST_GHOST_PAD(ghost), target);
-    gst_object_unref(ghost);
-    gst_object_unref(target);
+    AttachReader(Element(), reader);
     reader_ = reader;
     url_ = url;
     type_ = caps;
@@ -290,11 +297,7 @@ HRESULT UrlSourceFilter::GetCurFile(QString* url, AM_MEDIA_TYPE* mediaType) {
     if (!url) return E_POINTER;
     if (!reader_) return E_FAIL;
     *url = url_;
-    if (mediaType) {
-        AM_MEDIA_TYPE type;
-        if (!MediaTypeOfCaps(type_, &type)) type.majortype = MEDIATYPE_Stream;
-        *mediaType = type;
-    }
+    if (mediaType) StreamMediaType(type_, mediaType);
     return S_OK;
 }
 
